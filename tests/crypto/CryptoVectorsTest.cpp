@@ -154,6 +154,13 @@ TEST(CryptoSignature, SignsTheFixedMessageAsOpenSslDoesAndVerifiesOnlyThat)
     ASSERT_EQ(signature.size(), 512u);
     // PKCS#1 v1.5 signatures are deterministic: `openssl dgst -sha512 -sign`.
     EXPECT_EQ(Sha256Hex(signature), "f102fcfd4d81437e78e95ef6d17e3b1010d16efb75bcd24f395e78ccfa3a0dd2");
+    // The same key in its PKCS#1 form signs the same.
+    std::ifstream pkcs1File(TVX_PKCS1_SIGNING_KEY, std::ios::binary);
+    const std::string pkcs1{std::istreambuf_iterator<char>(pkcs1File), std::istreambuf_iterator<char>()};
+    ASSERT_NE(pkcs1.find("-----BEGIN RSA PRIVATE KEY-----"), std::string::npos) << pkcs1.substr(0, 40);
+    std::vector<uint8_t> pkcs1Signature;
+    ASSERT_EQ(crypto::SignSha512Digest(pkcs1, digest, &pkcs1Signature), 0);
+    EXPECT_EQ(pkcs1Signature, signature);
 
     const std::string verifyKey = DevelopmentKey("package-verify.pem");
     EXPECT_EQ(crypto::VerifySha512Signature(verifyKey, digest, signature.data(), signature.size()), 0);
